@@ -5,6 +5,7 @@
 #include "TestServers.h"
 #include "TestSupport.h"
 #include "transfer/CurlFtpClient.h"
+#include "transfer/KnownHosts.h"
 #include "transfer/SiteTransfer.h"
 
 #include <QDir>
@@ -653,4 +654,98 @@ TEST(FtpTrace, ThePasswordIsMasked)
     EXPECT_TRUE(trace.contains(QStringLiteral("> PASS ****")));
     EXPECT_FALSE(trace.contains(QStringLiteral("apass")));
     EXPECT_TRUE(QFile::exists(server.home(QStringLiteral("alice")) + QStringLiteral("/www/index.html")));
+}
+
+// A name that could forge a log line, or a host that holds a password, stops
+// its upload before anything reaches the server or the log.
+TEST_F(FtpTransferTest, NamesThatCouldForgeALogLineOrShowAPasswordAreRefused)
+{
+    PyFtpd server;
+    ASSERT_TRUE(server.start());
+    stage(QStringLiteral("index.html"), "page");
+    auto row = [&](const QString &host, const QString &login, const QString &password, const QString &directory) {
+        UploadRow upload = site(server.port(), directory, login, password, host);
+        upload.id = 7;
+        return upload;
+    };
+    const QString host = QStringLiteral("127.0.0.1");
+    struct Case {
+        UploadRow upload;
+        QString page;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {row(host, "alice\r\nConnected", "apass", "/www"),
+         "index.html",
+         {"Error in FTP process - The login \"alice\\r\\nConnected\" of site 127.0.0.1 holds a control character",
+          "Could not connect to site 127.0.0.1"}},
+        {row(host, "alice", "ap\x1b[2Jass", "/www"),
+         "index.html",
+         {"Error in FTP process - The password of site 127.0.0.1 holds a control character",
+          "Could not connect to site 127.0.0.1"}},
+        {row("127.0.0.1\t", "alice", "apass", "/www"),
+         "index.html",
+         {"Error in FTP process - The host \"127.0.0.1\\t\" holds a control character",
+          "Could not connect to site 127.0.0.1\\t"}},
+        {row("ftp://alice:secret99@127.0.0.1", "alice", "apass", "/www"),
+         "index.html",
+         {"Error in FTP process - The host holds a login and password: put them in the Login and Password fields",
+          "Could not connect to site ftp://127.0.0.1"}},
+        {row(host, "alice", "apass", "/www\nCopy completed ..."),
+         "index.html",
+         {"The directory \"/www\\nCopy completed ...\" of upload 7 holds a control character",
+          "Error changing directory!"}},
+        {row(host, "alice", "apass", "/www"),
+         "a\r\nCopy completed ...",
+         {"Invalid page name \"a\\r\\nCopy completed ...\" of upload 7: it holds a control character"}},
+    };
+    for (const Case &c : cases) {
+        lines.clear();
+        transfer->SendUpload(c.upload, c.page, true, none);
+        EXPECT_EQ(lines, c.expected);
+    }
+    EXPECT_TRUE(server.commands().filter(QStringLiteral("USER")).isEmpty()) << "nothing reached the server";
+    EXPECT_EQ(transfer->failures(), 11);
+
+    // A pending file whose name breaks a line is not sent either.
+    QTemporaryDir files;
+    PendingLists pending;
+    QFile odd(files.filePath(QStringLiteral("notes\nCopy completed ...")));
+    ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+    odd.close();
+    pending.files << odd.fileName();
+    lines.clear();
+    transfer->SendUpload(row(host, "alice", "apass", "/www"), "index.html", true, pending);
+    transfer->EndSession(false);
+    EXPECT_EQ(lines.filter(QStringLiteral("control character")),
+              QStringList{"The file \"" + files.path() +
+                          "/notes\\nCopy completed ...\" holds a control character in "
+                          "its name; not sent"});
+    EXPECT_EQ(read(server.home("alice") + "/www/index.html"), "page") << lines.join(u'\n').toStdString();
+}
+
+// Any page name the table allows can be stored: the temporary name the
+// store writes first stays within the server's 255 bytes.
+TEST_F(FtpTransferTest, APageNameOfTwoHundredAndFiftyCharactersIsStored)
+{
+    const QString name = QString(245, u'p') + QStringLiteral(".html");
+    stage(name, "long");
+    PyFtpd ftpServer;
+    ASSERT_TRUE(ftpServer.start());
+    Sshd sshServer;
+    ASSERT_TRUE(sshServer.start());
+    KnownHosts known(staging.filePath(QStringLiteral("Wren.hosts")));
+    ftp.setKnownHosts(&known);
+    transfer->setKnownHosts(&known);
+    transfer->trustNewHost = [](const HostKeyFailure &) { return true; };
+    transfer->SendUpload(site(ftpServer.port(), "/www", "alice", "apass"), name, true, none);
+    transfer->SendUpload(
+        site(sshServer.port(), sshServer.home() + "/www", "wrentest", "secret", QStringLiteral("sftp://127.0.0.1")),
+        name, true, none);
+    transfer->EndSession(false);
+    EXPECT_EQ(transfer->failures(), 0) << lines.join(u'\n').toStdString();
+    for (const QString &www : {ftpServer.home("alice") + "/www", sshServer.home() + "/www"}) {
+        EXPECT_EQ(read(www + u'/' + name), "long");
+        EXPECT_EQ(QDir(www).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
 }
