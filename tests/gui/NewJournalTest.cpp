@@ -150,7 +150,7 @@ TEST_F(NewJournalTest, CancelMakesNothingAndAnSftpSiteKeepsItsScheme)
         EXPECT_TRUE(dlg.edName->text().isEmpty()) << "each showing starts afresh";
         QTest::keyClicks(dlg.edName, QStringLiteral("Remote"));
         dlg.rbRemote->setChecked(true);
-        dlg.cmbProtocol->setCurrentIndex(1);
+        EXPECT_EQ(dlg.cmbProtocol->currentText(), QStringLiteral("SFTP (SSH)")) << "the default for a remote site";
         EXPECT_EQ(dlg.edPort->value(), 22);
         QTest::keyClicks(dlg.edHost, QStringLiteral("127.0.0.1"));
         QTest::keyClicks(dlg.edLogin, QStringLiteral("ann"));
@@ -172,4 +172,48 @@ TEST_F(NewJournalTest, CancelMakesNothingAndAnSftpSiteKeepsItsScheme)
     EXPECT_FALSE(scalar("SELECT Template FROM Templates WHERE Name LIKE 'Remote page%'").toString().contains("feed"));
     EXPECT_TRUE(lastLog().endsWith("no feed, since feed readers need the journal's web address (http:// or https://)"))
         << lastLog().toStdString();
+}
+
+// Every kind of the sites page; a scheme typed into the host sets the kind,
+// one unknown or holding a password is refused in words; plain FTP says
+// that the password goes in clear.
+TEST_F(NewJournalTest, ASchemeTypedIntoTheHostSetsTheKindAndIsNeverDropped)
+{
+    TdlgNewJournal &dlg = window->newJournalDialog();
+    QStringList kinds;
+    whenShown([&] {
+        for (int i = 0; i < dlg.cmbProtocol->count(); ++i)
+            kinds << dlg.cmbProtocol->itemText(i);
+        QTest::keyClicks(dlg.edName, QStringLiteral("Secure"));
+        dlg.rbRemote->setChecked(true);
+        auto *clear = dlg.findChild<QLabel *>(QStringLiteral("lblClear"));
+        EXPECT_TRUE(clear->isHidden());
+        dlg.cmbProtocol->setCurrentIndex(dlg.cmbProtocol->findText(QStringLiteral("FTP")));
+        EXPECT_FALSE(clear->isHidden()) << "plain FTP is named for what it is";
+        EXPECT_EQ(dlg.edPort->value(), 21);
+        for (const auto &[host, message] :
+             {std::pair("gopher://example.org", "Unknown protocol in the site's host: gopher."),
+              std::pair("ftp://ann:secret@example.org",
+                        "The host holds a login and password: put them in the Login and Password fields.")}) {
+            dlg.edHost->clear();
+            QTest::keyClicks(dlg.edHost, QLatin1String(host));
+            Prompt::setNextAnswer(QMessageBox::Ok);
+            dlg.btnCreate->click();
+            EXPECT_EQ(Prompt::lastText(), QLatin1String(message));
+            EXPECT_TRUE(dlg.isVisible());
+        }
+        dlg.edHost->clear();
+        QTest::keyClicks(dlg.edHost, QStringLiteral("ftpes://example.org"));
+        EXPECT_EQ(dlg.cmbProtocol->currentText(), QStringLiteral("FTP with TLS (explicit)"));
+        EXPECT_TRUE(clear->isHidden());
+        QTest::keyClicks(dlg.edLogin, QStringLiteral("ann"));
+        Prompt::setNextAnswer(QMessageBox::No); // not now
+        dlg.btnCreate->click();
+    });
+    action("actNewJournal")->trigger();
+    EXPECT_EQ(kinds, QStringList({"FTP", "FTP with TLS (explicit)", "FTP with TLS (implicit)", "SFTP (SSH)"}));
+    const auto siteRow = window->database().firstRow("SELECT * FROM Sites");
+    ASSERT_TRUE(siteRow.has_value());
+    EXPECT_EQ(siteRow->value("FTP").toString(), QStringLiteral("ftpes://example.org")) << "never turned into plain FTP";
+    EXPECT_EQ(siteRow->value("Port").toInt(), 21);
 }
