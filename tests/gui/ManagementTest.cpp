@@ -664,7 +664,7 @@ TEST_F(ManagementTest, EntriesOfAJournalThatIsGoneAreToldOfAndTakenIn)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Journal WHERE Name NOT IN (1, 2)")), 0);
 }
 
-TEST_F(ManagementTest, ALocalSiteShowsAsItsFolder)
+TEST_F(ManagementTest, ALocalSiteShowsAsItsFolderAndAHostTakesNoLogin)
 {
     TdlgJournal &dlg = window->journalDialog();
     whenShown([&] {
@@ -684,9 +684,19 @@ TEST_F(ManagementTest, ALocalSiteShowsAsItsFolder)
         QTest::mouseClick(dlg.dbFTP, Qt::LeftButton);
         EXPECT_TRUE(dlg.DBEdit2->isVisible());
         EXPECT_FALSE(dlg.lblFolder->isVisible());
+        // A host that holds a login and password is refused before it is stored.
+        dlg.DBEdit1->setText(QStringLiteral("ftp://walker:secret@ftp.example.org"));
+        Q_EMIT dlg.DBEdit1->textEdited(dlg.DBEdit1->text());
+        Prompt::setNextAnswer(QMessageBox::Ok);
+        dlg.siteAction(RecordNavigator::Save);
+        EXPECT_EQ(Prompt::lastText(), QStringLiteral("The host holds a login and password: put them in the Login "
+                                                     "and Password fields."));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sites WHERE FTP LIKE '%secret%'")), 0);
+        EXPECT_EQ(dlg.DBEdit1->text(), QStringLiteral("ftp://walker:secret@ftp.example.org")) << "kept as typed";
         dlg.reject();
     });
     action("actJournals")->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sites WHERE FTP LIKE '%secret%'")), 0);
 }
 
 TEST_F(ManagementTest, DialogsAreWalkedWithTabAndLeftWithEscape)
