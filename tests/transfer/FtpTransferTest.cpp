@@ -772,7 +772,9 @@ TEST_F(FtpTransferTest, NamesThatCouldForgeALogLineOrShowAPasswordAreRefused)
         {row("ftp://alice:secret99@127.0.0.1", "alice", "apass", "/www"),
          "index.html",
          {"Error in FTP process - The host holds a login and password: put them in the Login and Password fields",
-          "Could not connect to site ftp://127.0.0.1"}},
+          "Could not connect to site ftp://127.0.0.1",
+          "Not sending 2 files to ftp://127.0.0.1: The host holds a login and password: put them in the Login and "
+          "Password fields"}},
         {row(host, "alice", "apass", "/www\nCopy completed ..."),
          "index.html",
          {"The directory \"/www\\nCopy completed ...\" of upload 7 holds a control character",
@@ -781,13 +783,19 @@ TEST_F(FtpTransferTest, NamesThatCouldForgeALogLineOrShowAPasswordAreRefused)
          "a\r\nCopy completed ...",
          {"Invalid page name \"a\\r\\nCopy completed ...\" of upload 7: it holds a control character"}},
     };
+    // The host with a password stands for a run of three pages: it is refused once, not once a page.
+    transfer->planFiles(cases[3].upload, 3);
     for (const Case &c : cases) {
         lines.clear();
         transfer->SendUpload(c.upload, c.page, true, none);
         EXPECT_EQ(lines, c.expected);
     }
+    lines.clear();
+    transfer->SendUpload(cases[3].upload, QStringLiteral("b.html"), false, none);
+    transfer->SendUpload(cases[3].upload, QStringLiteral("c.html"), false, none);
+    EXPECT_EQ(lines, QStringList());
     EXPECT_TRUE(server.commands().filter(QStringLiteral("USER")).isEmpty()) << "nothing reached the server";
-    EXPECT_EQ(transfer->failures(), 11);
+    EXPECT_EQ(transfer->failures(), 8) << "each page counts once";
 
     // A pending file whose name breaks a line is not sent either.
     QTemporaryDir files;
