@@ -21,7 +21,7 @@ bool needsPassphrase(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray text = file.read(64 * 1024);
+    const QByteArray text = file.read(qint64{64} * 1024);
     static const QByteArray openssh = "-----BEGIN OPENSSH PRIVATE KEY-----";
     if (const qsizetype begin = text.indexOf(openssh); begin >= 0) {
         // "openssh-key-v1" and a NUL, then the cipher's name as an SSH string.
